@@ -1,5 +1,7 @@
 #include "korvad/ServiceOptions.h"
 
+#include "korvad/mqtt/MqttUrl.h"
+
 namespace korva::korvad {
 
 namespace {
@@ -44,6 +46,21 @@ bool ParseListen(const QString& text, ServiceOptions& o) {
     return true;
 }
 
+// "90", "90s", "15m", "2h", "7d": seconds, up to a year.
+std::optional<int> ParseDuration(const QString& text) {
+    static const std::pair<QChar, int> kUnits[] = {{u's', 1}, {u'm', 60}, {u'h', 3600}, {u'd', 86400}};
+    int unit = 1;
+    QString number = text;
+    for (const auto& [suffix, seconds] : kUnits) {
+        if (text.endsWith(suffix)) {
+            unit = seconds;
+            number.chop(1);
+        }
+    }
+    const std::optional<int> count = ParseInt(number, 1, 366 * 86400);
+    return count && qint64(*count) * unit <= 366 * 86400 ? std::optional<int>(*count * unit) : std::nullopt;
+}
+
 } // namespace
 
 ParsedServiceOptions ParseServiceOptions(const QStringList& arguments) {
@@ -86,7 +103,9 @@ ParsedServiceOptions ParseServiceOptions(const QStringList& arguments) {
             o.demoCount = *count;
         } else if (arg == QLatin1String("--listen") || arg == QLatin1String("--tls-cert") ||
                    arg == QLatin1String("--tls-key") || arg == QLatin1String("--state-dir") ||
-                   arg == QLatin1String("--max-connections") || arg == QLatin1String("--idle-timeout")) {
+                   arg == QLatin1String("--max-connections") || arg == QLatin1String("--idle-timeout") ||
+                   arg == QLatin1String("--mqtt") || arg == QLatin1String("--mqtt-ca") ||
+                   arg == QLatin1String("--mqtt-backup-dir") || arg == QLatin1String("--forget-after")) {
             const std::optional<QString> v = value();
             if (!v || v->isEmpty()) {
                 return fail(QStringLiteral("%1 需要一个值").arg(arg));
@@ -101,6 +120,22 @@ ParsedServiceOptions ParseServiceOptions(const QStringList& arguments) {
                 o.tlsKey = *v;
             } else if (arg == QLatin1String("--state-dir")) {
                 o.stateDir = *v;
+            } else if (arg == QLatin1String("--mqtt")) {
+                QString why;
+                if (!mqtt::ParseMqttUrl(*v, &why)) {
+                    return fail(why);
+                }
+                o.mqttUrl = *v;
+            } else if (arg == QLatin1String("--mqtt-ca")) {
+                o.mqttCa = *v;
+            } else if (arg == QLatin1String("--mqtt-backup-dir")) {
+                o.mqttBackupDir = *v;
+            } else if (arg == QLatin1String("--forget-after")) {
+                const std::optional<int> seconds = ParseDuration(*v);
+                if (!seconds) {
+                    return fail(QStringLiteral("--forget-after：无效的时长 %1（例如 30m、12h、7d）").arg(*v));
+                }
+                o.forgetAfterSeconds = *seconds;
             } else {
                 const bool connections = arg == QLatin1String("--max-connections");
                 const std::optional<int> n = connections ? ParseInt(*v, 1, 100000) : ParseInt(*v, 1, 86400);
@@ -137,6 +172,9 @@ ParsedServiceOptions ParseServiceOptions(const QStringList& arguments) {
         o.tokenName = positional.value(2);
         return {o, {}};
     }
+    if (o.mqttUrl.isEmpty() && (!o.mqttCa.isEmpty() || !o.mqttBackupDir.isEmpty())) {
+        return fail(QStringLiteral("--mqtt-ca 与 --mqtt-backup-dir 须与 --mqtt 一起给出"));
+    }
     if (o.tlsCert.isEmpty() != o.tlsKey.isEmpty()) {
         return fail(QStringLiteral("--tls-cert 与 --tls-key 须一起给出"));
     }
@@ -166,6 +204,11 @@ QString ServiceHelpText() {
         "  --demo[=N]             提供 N 台虚拟处理器（默认 1），运行期间保持状态\n"
         "  --max-connections N    同时连接数上限（默认 512）\n"
         "  --idle-timeout S       空闲连接在 S 秒后关闭（默认 60）\n"
+        "  --mqtt URL             连接 MQTT 代理，以 Home Assistant 的 MQTT 发现提供每台处理器：\n"
+        "                         mqtt://用户:密码@主机:1883 或 mqtts://…（TLS）\n"
+        "  --mqtt-ca FILE         mqtts 的 CA 证书（PEM；默认用系统的证书）\n"
+        "  --mqtt-backup-dir DIR  “立即备份”按钮把配置文件（*.PA）写入此目录\n"
+        "  --forget-after TIME    处理器离开多久后删除其 MQTT 发现（默认 7d；如 30m、12h）\n"
         "  --help                 显示本帮助\n"
         "  --version              显示版本\n"
         "\n"
@@ -179,7 +222,9 @@ QString ServiceHelpText() {
         "  korvad --demo=3 &\n"
         "  curl -H \"Authorization: Bearer $TOKEN\" http://127.0.0.1:8650/api/v1/processors\n"
         "\n"
-        "退出码：0 正常，1 运行错误（无法监听、令牌文件），2 用法错误。\n");
+        "  korvad --demo=2 --mqtt mqtt://korvad:secret@localhost:1883 --mqtt-backup-dir /var/lib/korvad/backup\n"
+        "\n"
+        "退出码：0 正常，1 运行错误（无法监听、令牌文件、MQTT 代理拒绝连接），2 用法错误。\n");
 }
 
 } // namespace korva::korvad

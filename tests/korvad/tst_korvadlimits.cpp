@@ -34,6 +34,17 @@ private slots:
         QTest::newRow("port out of range") << QStringList{"--listen", "127.0.0.1:70000"} << false << "" << 0;
         QTest::newRow("token without name") << QStringList{"token", "add"} << false << "" << 0;
         QTest::newRow("unknown option") << QStringList{"--open"} << false << "" << 0;
+        QTest::newRow("MQTT broker") << QStringList{"--mqtt", "mqtts://ha:p%40ss@broker.lan", "--mqtt-ca", "ca.pem",
+                                                    "--forget-after", "12h"}
+                                     << true << "127.0.0.1" << 8650;
+        QTest::newRow("MQTT over HTTP") << QStringList{"--mqtt", "http://broker.lan"} << false << "" << 0;
+        QTest::newRow("MQTT without host") << QStringList{"--mqtt", "mqtt://user:pw@"} << false << "" << 0;
+        QTest::newRow("MQTT with a path") << QStringList{"--mqtt", "mqtt://broker.lan/topic"} << false << "" << 0;
+        QTest::newRow("MQTT CA without broker") << QStringList{"--mqtt-ca", "ca.pem"} << false << "" << 0;
+        QTest::newRow("forget after nothing") << QStringList{"--mqtt", "mqtt://h", "--forget-after", "0s"} << false
+                                              << "" << 0;
+        QTest::newRow("forget after a word") << QStringList{"--mqtt", "mqtt://h", "--forget-after", "soon"} << false
+                                             << "" << 0;
     }
     void listeningPolicy() {
         QFETCH(QStringList, arguments);
